@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -56,24 +58,67 @@ protected:
     PreferenceStore store = PreferenceStore::standard();
 };
 
-TEST_F(SyncCommand, SetUpRefusesAPlainAddressElsewhereAndAPasswordOthersMayRead) {
+TEST_F(SyncCommand, SetUpRefusesAnUnsafeAddressAndAPasswordFileOthersMayReadOrThatWouldWait) {
     const QString readable =
         passwordFile(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QString fifo = files.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = files.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const QString large = passwordFile(QFile::ReadOwner | QFile::WriteOwner);
+    QFile grown(large);
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    grown.write(QByteArray(5000, 'x'));
+    grown.close();
+    const auto setUp = [](const QString& url, const QString& file) {
+        return QStringList{"--sync-setup", url, "--user", "me", "--password-file", file};
+    };
+    const QString https = QStringLiteral("https://tasks.example.org/");
     const std::pair<QStringList, QString> refused[] = {
-        {{"--sync-setup", "http://tasks.example.org/", "--user", "me", "--password-file",
-          passwordFile(QFile::ReadOwner)},
+        {setUp("http://tasks.example.org/", passwordFile(QFile::ReadOwner)),
          "Sync not set up: http://tasks.example.org/ refused: only https, or plain http to this "
          "machine, carries the password\n"},
-        {{"--sync-setup", "https://tasks.example.org/", "--user", "me", "--password-file",
-          readable},
-         "Sync not set up: password file " + readable + " refused: others may read it (chmod 600 " +
-             readable + ")\n"}};
+        {setUp("https://me:hunter2@127.0.0.1:9/", passwordFile(QFile::ReadOwner)),
+         "Sync not set up: https://127.0.0.1:9/ refused: an address with a user or "
+         "password in it is never stored; give the user apart, and the password when asked\n"},
+        {setUp(https, readable), "Sync not set up: password file " + readable +
+                                     " refused: others may read it (chmod 600 " + readable + ")\n"},
+        {setUp(https, fifo),
+         "Sync not set up: password file " + fifo + " refused: not a regular file\n"},
+        {setUp(https, link),
+         "Sync not set up: password file " + link + " refused: not a regular file\n"},
+        {setUp(https, large),
+         "Sync not set up: password file " + large + " refused: it is larger than 4096 bytes\n"}};
     for (const auto& [arguments, line] : refused) {
         const E2E::RunResult run = quenby(arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.output, line);
     }
     EXPECT_FALSE(stored(StoreKeys::syncAccount));
+
+    // A password file that turned into a FIFO since the set-up fails the sync at once.
+    const SyncAccount account{QUrl(https), "me", QUrl(https + "me/tasks/"), link};
+    ASSERT_TRUE(account.save(store));
+    const E2E::RunResult now = quenby({"--sync-now"});
+    EXPECT_EQ(now.exitCode, 1);
+    EXPECT_EQ(now.output, "Sync failed: password file " + link + " refused: not a regular file\n");
+}
+
+TEST_F(SyncCommand, AnAccountStoredWithAPasswordInItsAddressLosesItAtTheNextStart) {
+    const QString file = passwordFile(QFile::ReadOwner);
+    ASSERT_TRUE(store.setData(StoreKeys::syncAccount,
+                              R"({"server":"https://me:hunter2@127.0.0.1:9/","user":"me",)"
+                              R"("collection":"https://me:hunter2@127.0.0.1:9/me/tasks/",)"
+                              R"("passwordFile":")" +
+                                  file.toUtf8() + "\"}"));
+    const E2E::RunResult now = quenby({"--sync-now"});
+    EXPECT_TRUE(now.output.startsWith("Sync account: the user and password written in its "
+                                      "address were removed from the config folder\n"))
+        << now.output.toStdString();
+    const std::optional<SyncAccount> kept = SyncAccount::load(store);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->collection.toString(), "https://127.0.0.1:9/me/tasks/");
+    EXPECT_FALSE(store.data(StoreKeys::syncAccount)->contains("hunter2"));
 }
 
 TEST_F(SyncCommand, SetUpSyncsAndSyncOffKeepsEveryTask) {
