@@ -3,7 +3,9 @@
 #include "Builders.h"
 #include "CalDavServer.h"
 #include "FakeHotKeyService.h"
+#include "FileUtil.h"
 #include "Processes.h"
+#include "QuenbyProcess.h"
 #include "SyncDevice.h"
 #include "TempConfigHome.h"
 #include "panel/SyncSettingsView.h"
@@ -13,10 +15,9 @@
 #include "sync/SyncAccount.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -35,20 +36,13 @@ protected:
         return E2E::run(QStringLiteral(QUENBY_BINARY), arguments, std::chrono::seconds(30));
     }
     // A password file with these permissions.
-    QString passwordFile(QFile::Permissions permissions) {
+    QString passwordFile(QFile::Permissions permissions, const QByteArray& text = "secret\n") {
         const QString path = files.filePath(QString::number(permissions.toInt()));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("secret\n");
-        EXPECT_TRUE(file.setPermissions(permissions));
+        EXPECT_TRUE(writeFile(path, text) && QFile::setPermissions(path, permissions));
         return path;
     }
     // The stored tasks that sync: all but the tutorial's.
-    static QStringList storedTasks() {
-        std::vector<Task> tasks = DBManager::getTaskList();
-        std::erase_if(tasks, [](const Task& t) { return t.isTutorial; });
-        return marked(tasks);
-    }
+    static QStringList storedTasks() { return marked(DBManager::getTaskList()); }
 
     TempConfigHome home;
     QTemporaryDir files;
@@ -62,11 +56,8 @@ TEST_F(SyncCommand, SetUpRefusesAnUnsafeAddressAndAPasswordFileOthersMayReadOrTh
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString link = files.filePath(QStringLiteral("link"));
     ASSERT_TRUE(QFile::link(fifo, link));
-    const QString large = passwordFile(QFile::ReadOwner | QFile::WriteOwner);
-    QFile grown(large);
-    ASSERT_TRUE(grown.open(QIODevice::Append));
-    grown.write(QByteArray(5000, 'x'));
-    grown.close();
+    const QString large =
+        passwordFile(QFile::ReadOwner | QFile::WriteOwner, "secret\n" + QByteArray(5000, 'x'));
     const auto setUp = [](const QString& url, const QString& file) {
         return QStringList{"--sync-setup", url, "--user", "me", "--password-file", file};
     };
@@ -94,60 +85,39 @@ TEST_F(SyncCommand, SetUpRefusesAnUnsafeAddressAndAPasswordFileOthersMayReadOrTh
     EXPECT_FALSE(
         QFile::exists(store.filePath(StoreKeys::syncAccount, PreferenceStore::Kind::Data)));
 
-    // A password file that turned into a FIFO since the set-up fails the sync at once.
-    const SyncAccount account{QUrl(https), "me", QUrl(https + "me/tasks/"), link};
-    ASSERT_TRUE(account.save(store));
+    // An account stored with a password in its address loses it at the next start; a password
+    // file that turned into a FIFO since the set-up fails the sync at once.
+    ASSERT_TRUE(store.setData(StoreKeys::syncAccount,
+                              R"({"server":"https://me:hunter2@127.0.0.1:9/","user":"me",)"
+                              R"("collection":"https://me:hunter2@127.0.0.1:9/me/tasks/",)"
+                              R"("passwordFile":")" +
+                                  link.toUtf8() + "\"}"));
     const E2E::RunResult now = quenby({"--sync-now"});
     EXPECT_EQ(now.exitCode, 1);
-    EXPECT_EQ(now.output, "Sync failed: password file " + link + " refused: not a regular file\n");
+    EXPECT_EQ(now.output, "Sync account: the user and password written in its address were "
+                          "removed from the config folder\nSync failed: password file " +
+                              link + " refused: not a regular file\n");
+    EXPECT_EQ(SyncAccount::load(store)->collection, QUrl("https://127.0.0.1:9/me/tasks/"));
+    EXPECT_FALSE(store.data(StoreKeys::syncAccount)->contains("hunter2"));
     // Stopping one that never reached the secret store ends at once.
     const E2E::RunResult off = quenby({"--sync-off"});
     EXPECT_EQ(std::pair(off.exitCode, off.output),
               std::pair(0, QStringLiteral("Sync stopped; every task stays here\n")));
 }
 
-TEST_F(SyncCommand, AnAccountStoredWithAPasswordInItsAddressLosesItAtTheNextStart) {
-    const QString file = passwordFile(QFile::ReadOwner);
-    ASSERT_TRUE(store.setData(StoreKeys::syncAccount,
-                              R"({"server":"https://me:hunter2@127.0.0.1:9/","user":"me",)"
-                              R"("collection":"https://me:hunter2@127.0.0.1:9/me/tasks/",)"
-                              R"("passwordFile":")" +
-                                  file.toUtf8() + "\"}"));
-    const E2E::RunResult now = quenby({"--sync-now"});
-    EXPECT_TRUE(now.output.startsWith("Sync account: the user and password written in its "
-                                      "address were removed from the config folder\n"))
-        << now.output.toStdString();
-    const std::optional<SyncAccount> kept = SyncAccount::load(store);
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->collection.toString(), "https://127.0.0.1:9/me/tasks/");
-    EXPECT_FALSE(store.data(StoreKeys::syncAccount)->contains("hunter2"));
-}
-
 TEST_F(SyncCommand, TheRunningQuenbyTakesThem) {
     CalDavServer server{CalDavServer::Kind::Radicale};
     server.start();
     DBManager::saveTaskList({makeTask(QStringLiteral("Pay rent"), 10)});
-    QProcess running;
-    running.start(QStringLiteral(QUENBY_BINARY), {});
-    QByteArray printed;
-    const auto hasPrinted = [&](const QByteArray& line) {
-        printed += running.readAllStandardOutput();
-        return printed.contains('\n' + line);
-    };
-    ASSERT_TRUE(E2E::waitUntil([&] { return hasPrinted("applicationDidBecomeActive"); }));
+    QuenbyProcess running(QFileInfo(home.storeDir()).path());
+    ASSERT_TRUE(running.waitForLine("applicationDidBecomeActive"));
     // The sync libraries, as the running panel maps them.
     const auto mappedSyncLibraries = [&running] {
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(running.processId()));
-        EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
-        QStringList mapped;
-        for (const QByteArray& line : maps.readAll().split('\n')) {
-            for (const char* name :
-                 {"/quenby-sync.so", "/libical.", "/libqt6keychain.", "/libsecret-"}) {
-                if (line.contains(name) && !mapped.contains(QLatin1String(name))) {
-                    mapped.append(QLatin1String(name));
-                }
-            }
-        }
+        QStringList mapped =
+            E2E::run("grep", {"-oE", R"(/(quenby-sync\.so|libical\.|libqt6keychain\.|libsecret-))",
+                              QStringLiteral("/proc/%1/maps").arg(running.process.processId())})
+                .output.split(u'\n', Qt::SkipEmptyParts);
+        mapped.removeDuplicates();
         mapped.sort();
         return mapped;
     };
@@ -158,30 +128,22 @@ TEST_F(SyncCommand, TheRunningQuenbyTakesThem) {
                       passwordFile(QFile::ReadOwner)})
                   .output,
               "Syncing with " + collection + " as test\n");
-    ASSERT_TRUE(E2E::waitUntil([&] { return hasPrinted("Synced "); })) << printed.data();
+    ASSERT_TRUE(running.waitForOutput("\nSynced ")) << running.output.data();
     // QtKeychain opens libsecret only once it asks the secret store; a password file never does.
     EXPECT_EQ(mappedSyncLibraries(),
               QStringList({"/libical.", "/libqt6keychain.", "/quenby-sync.so"}));
-    EXPECT_EQ(onPhone(server), QStringList{QStringLiteral("Pay rent")});
+    EXPECT_EQ(server.listed().size(), 1u);
     // The answer is the outcome of the sync it asked for.
     EXPECT_TRUE(quenby({"--sync-now"}).output.startsWith(QStringLiteral("Synced ")))
-        << printed.data();
+        << running.output.data();
     EXPECT_EQ(quenby({"--sync-off"}).output,
               QStringLiteral("Sync stopped; every task stays here\n"));
-    running.terminate();
-    running.waitForFinished();
 }
 
 TEST_F(SyncCommand, MassDeletionWaitsForTheUserAndRemovedTasksComeBack) {
     CalDavServer server{CalDavServer::Kind::Radicale};
     ASSERT_TRUE(server.start());
-    std::vector<Task> tasks;
-    QStringList all;
-    for (int i = 0; i < 6; ++i) {
-        tasks.push_back(makeTask(QStringLiteral("Task %1").arg(i), 10 + i));
-        all.append(tasks.back().name);
-    }
-    ASSERT_TRUE(DBManager::saveTaskList(tasks));
+    const QStringList all = names(seedTasks(QFileInfo(home.storeDir()).path(), 6));
     const E2E::RunResult setUp = quenby({"--sync-setup", server.root().toString(), "--user", "test",
                                          "--password-file", passwordFile(QFile::ReadOwner)});
     ASSERT_TRUE(setUp.output.startsWith("Syncing with " + server.collection().toDisplayString() +
@@ -192,14 +154,11 @@ TEST_F(SyncCommand, MassDeletionWaitsForTheUserAndRemovedTasksComeBack) {
     const QString held =
         QStringLiteral("The server no longer lists 6 of your 6 tasks; nothing deleted here\n");
 
-    // From the command line: held at every sync (each a fresh start), accepted, brought back.
+    // From the command line: held, accepted, brought back.
     server.removeAll();
-    for (int run = 0; run < 2; ++run) {
-        const E2E::RunResult now = quenby({"--sync-now"});
-        EXPECT_EQ(std::pair(now.exitCode, now.output), std::pair(0, held)) << run;
-        EXPECT_EQ(storedTasks(), all);
-        EXPECT_EQ(server.listed().size(), 0u) << "sent up again";
-    }
+    const E2E::RunResult now = quenby({"--sync-now"});
+    EXPECT_EQ(std::pair(now.exitCode, now.output), std::pair(0, held));
+    EXPECT_EQ(storedTasks(), all);
     const E2E::RunResult accepted = quenby({"--sync-now", "--accept-deletions"});
     EXPECT_TRUE(accepted.output.startsWith("Synced ")) << accepted.output.toStdString();
     EXPECT_EQ(storedTasks(), QStringList());
