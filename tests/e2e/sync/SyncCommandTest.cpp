@@ -36,7 +36,8 @@ protected:
         return E2E::run(QStringLiteral(QUENBY_BINARY), arguments, std::chrono::seconds(30));
     }
     // A password file with these permissions.
-    QString passwordFile(QFile::Permissions permissions, const QByteArray& text = "secret\n") {
+    QString passwordFile(QFile::Permissions permissions = QFile::ReadOwner,
+                         const QByteArray& text = "secret\n") {
         const QString path = files.filePath(QString::number(permissions.toInt()));
         EXPECT_TRUE(writeFile(path, text) && QFile::setPermissions(path, permissions));
         return path;
@@ -50,23 +51,22 @@ protected:
 };
 
 TEST_F(SyncCommand, SetUpRefusesAnUnsafeAddressAndAPasswordFileOthersMayReadOrThatWouldWait) {
-    const QString readable =
-        passwordFile(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner;
+    const QString readable = passwordFile(own | QFile::ReadGroup | QFile::ReadOther);
     const QString fifo = files.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString link = files.filePath("link");
     ASSERT_TRUE(QFile::link(fifo, link));
-    const QString large =
-        passwordFile(QFile::ReadOwner | QFile::WriteOwner, "secret\n" + QByteArray(5000, 'x'));
+    const QString large = passwordFile(own, "secret\n" + QByteArray(5000, 'x'));
     const auto setUp = [](const QString& url, const QString& file) {
         return QStringList{"--sync-setup", url, "--user", "me", "--password-file", file};
     };
     const QString https = "https://tasks.example.org/";
     const std::pair<QStringList, QString> refused[] = {
-        {setUp("http://tasks.example.org/", passwordFile(QFile::ReadOwner)),
+        {setUp("http://tasks.example.org/", passwordFile()),
          "Sync not set up: http://tasks.example.org/ refused: only https, or plain http to this "
          "machine, carries the password\n"},
-        {setUp("https://me:hunter2@127.0.0.1:9/", passwordFile(QFile::ReadOwner)),
+        {setUp("https://me:hunter2@127.0.0.1:9/", passwordFile()),
          "Sync not set up: https://127.0.0.1:9/ refused: an address with a user or "
          "password in it is never stored; give the user apart, and the password when asked\n"},
         {setUp(https, readable), "Sync not set up: password file " + readable +
@@ -82,8 +82,7 @@ TEST_F(SyncCommand, SetUpRefusesAnUnsafeAddressAndAPasswordFileOthersMayReadOrTh
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.output, line);
     }
-    EXPECT_FALSE(
-        QFile::exists(store.filePath(StoreKeys::syncAccount, PreferenceStore::Kind::Data)));
+    EXPECT_FALSE(QFile::exists(home.storeFile("syncAccount.data")));
 
     // An account stored with a password in its address loses it at the next start; a password
     // file that turned into a FIFO since the set-up fails the sync at once.
@@ -125,7 +124,7 @@ TEST_F(SyncCommand, TheRunningQuenbyTakesThem) {
 
     const QString collection = server.collection().toDisplayString();
     EXPECT_EQ(quenby({"--sync-setup", server.root().toString(), "--user", "test", "--password-file",
-                      passwordFile(QFile::ReadOwner)})
+                      passwordFile()})
                   .output,
               "Syncing with " + collection + " as test\n");
     ASSERT_TRUE(running.waitForOutput("\nSynced ")) << running.output.data();
@@ -144,7 +143,7 @@ TEST_F(SyncCommand, MassDeletionWaitsForTheUserAndRemovedTasksComeBack) {
     ASSERT_TRUE(server.start());
     const QStringList all = names(seedTasks(QFileInfo(home.storeDir()).path(), 6));
     const E2E::RunResult setUp = quenby({"--sync-setup", server.root().toString(), "--user", "test",
-                                         "--password-file", passwordFile(QFile::ReadOwner)});
+                                         "--password-file", passwordFile()});
     ASSERT_TRUE(setUp.output.startsWith("Syncing with " + server.collection().toDisplayString() +
                                         " as test\nSynced "))
         << setUp.output.toStdString();
@@ -160,9 +159,9 @@ TEST_F(SyncCommand, MassDeletionWaitsForTheUserAndRemovedTasksComeBack) {
     EXPECT_EQ(storedTasks(), all);
     // A sync that fails before it reaches the server forgets nothing the last one learnt: the
     // next one still holds the deletions instead of sending the tasks up again.
-    ASSERT_TRUE(QFile::remove(passwordFile(QFile::ReadOwner)));
+    ASSERT_TRUE(QFile::remove(passwordFile()));
     EXPECT_FALSE(quenby({"--sync-now"}).output.startsWith("Synced"));
-    passwordFile(QFile::ReadOwner);
+    passwordFile();
     EXPECT_EQ(quenby({"--sync-now"}).output, held);
     EXPECT_EQ(server.listed().size(), 0u);
     const E2E::RunResult accepted = quenby({"--sync-now", "--accept-deletions"});
