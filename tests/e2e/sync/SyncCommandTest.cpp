@@ -4,7 +4,6 @@
 #include "CalDavServer.h"
 #include "FakeHotKeyService.h"
 #include "FileUtil.h"
-#include "Processes.h"
 #include "QuenbyProcess.h"
 #include "SyncDevice.h"
 #include "TempConfigHome.h"
@@ -31,9 +30,6 @@ using namespace std::chrono_literals;
 
 class SyncCommand : public testing::Test {
 protected:
-    E2E::RunResult quenby(const QStringList& arguments) {
-        return E2E::run(QStringLiteral(QUENBY_BINARY), arguments, std::chrono::seconds(30));
-    }
     // A password file with these permissions.
     QString passwordFile(QFile::Permissions permissions = QFile::ReadOwner,
                          const QByteArray& text = "secret\n") {
@@ -75,7 +71,7 @@ TEST_F(SyncCommand, SetUpRefusesAnUnsafeAddressAndAPasswordFileOthersMayReadOrTh
         {setUp(https, large),
          "Sync not set up: password file " + large + " refused: it is larger than 4096 bytes\n"}};
     for (const auto& [arguments, line] : refused) {
-        const E2E::RunResult run = quenby(arguments);
+        const E2E::RunResult run = runQuenby(arguments);
         EXPECT_EQ(std::pair(run.exitCode, run.output), std::pair(1, line));
     }
     EXPECT_FALSE(QFile::exists(home.storeFile("syncAccount.data")));
@@ -87,7 +83,7 @@ TEST_F(SyncCommand, SetUpRefusesAnUnsafeAddressAndAPasswordFileOthersMayReadOrTh
                               R"("collection":"https://me:hunter2@127.0.0.1:9/me/tasks/",)"
                               R"("passwordFile":")" +
                                   link.toUtf8() + "\"}"));
-    const E2E::RunResult now = quenby({"--sync-now"});
+    const E2E::RunResult now = runQuenby({"--sync-now"});
     EXPECT_EQ(now.exitCode, 1);
     EXPECT_EQ(now.output, "Sync account: the user and password written in its address were "
                           "removed from the config folder\nSync failed: password file " +
@@ -95,7 +91,7 @@ TEST_F(SyncCommand, SetUpRefusesAnUnsafeAddressAndAPasswordFileOthersMayReadOrTh
     EXPECT_EQ(SyncAccount::load(store)->collection, QUrl("https://127.0.0.1:9/me/tasks/"));
     EXPECT_FALSE(store.data(StoreKeys::syncAccount)->contains("hunter2"));
     // Stopping one that never reached the secret store ends at once.
-    const E2E::RunResult off = quenby({"--sync-off"});
+    const E2E::RunResult off = runQuenby({"--sync-off"});
     EXPECT_EQ(std::pair(off.exitCode, off.output),
               std::pair(0, QStringLiteral("Sync stopped; every task stays here\n")));
 }
@@ -119,8 +115,8 @@ TEST_F(SyncCommand, TheRunningQuenbyTakesThem) {
     EXPECT_EQ(mappedSyncLibraries(), QStringList()) << "without an account";
 
     const QString collection = server.collection().toDisplayString();
-    EXPECT_EQ(quenby({"--sync-setup", server.root().toString(), "--user", "test", "--password-file",
-                      passwordFile()})
+    EXPECT_EQ(runQuenby({"--sync-setup", server.root().toString(), "--user", "test",
+                         "--password-file", passwordFile()})
                   .output,
               "Syncing with " + collection + " as test\n");
     ASSERT_TRUE(running.waitForOutput("\nSynced ")) << running.output.data();
@@ -129,8 +125,8 @@ TEST_F(SyncCommand, TheRunningQuenbyTakesThem) {
               QStringList({"/libical.", "/libqt6keychain.", "/quenby-sync.so"}));
     EXPECT_EQ(server.listed().size(), 1u);
     // The answer is the outcome of the sync it asked for.
-    EXPECT_TRUE(quenby({"--sync-now"}).output.startsWith("Synced ")) << running.output.data();
-    EXPECT_EQ(quenby({"--sync-off"}).output,
+    EXPECT_TRUE(runQuenby({"--sync-now"}).output.startsWith("Synced ")) << running.output.data();
+    EXPECT_EQ(runQuenby({"--sync-off"}).output,
               QStringLiteral("Sync stopped; every task stays here\n"));
 }
 
@@ -138,8 +134,8 @@ TEST_F(SyncCommand, MassDeletionWaitsForTheUserAndRemovedTasksComeBack) {
     CalDavServer server{CalDavServer::Kind::Radicale};
     ASSERT_TRUE(server.start());
     const QStringList all = names(seedTasks(QFileInfo(home.storeDir()).path(), 6));
-    const E2E::RunResult setUp = quenby({"--sync-setup", server.root().toString(), "--user", "test",
-                                         "--password-file", passwordFile()});
+    const E2E::RunResult setUp = runQuenby({"--sync-setup", server.root().toString(), "--user",
+                                            "test", "--password-file", passwordFile()});
     ASSERT_TRUE(setUp.output.startsWith("Syncing with " + server.collection().toDisplayString() +
                                         " as test\nSynced "))
         << setUp.output.toStdString();
@@ -150,20 +146,20 @@ TEST_F(SyncCommand, MassDeletionWaitsForTheUserAndRemovedTasksComeBack) {
 
     // From the command line: held, accepted, brought back.
     server.removeAll();
-    const E2E::RunResult now = quenby({"--sync-now"});
+    const E2E::RunResult now = runQuenby({"--sync-now"});
     EXPECT_EQ(std::pair(now.exitCode, now.output), std::pair(0, held));
     EXPECT_EQ(marked(DBManager::getTaskList()), all);
     // A sync that fails before it reaches the server forgets nothing the last one learnt: the
     // next one still holds the deletions instead of sending the tasks up again.
     ASSERT_TRUE(QFile::remove(passwordFile()));
-    EXPECT_FALSE(quenby({"--sync-now"}).output.startsWith("Synced"));
+    EXPECT_FALSE(runQuenby({"--sync-now"}).output.startsWith("Synced"));
     passwordFile();
-    EXPECT_EQ(quenby({"--sync-now"}).output, held);
+    EXPECT_EQ(runQuenby({"--sync-now"}).output, held);
     EXPECT_EQ(server.listed().size(), 0u);
-    const E2E::RunResult accepted = quenby({"--sync-now", "--accept-deletions"});
+    const E2E::RunResult accepted = runQuenby({"--sync-now", "--accept-deletions"});
     EXPECT_TRUE(accepted.output.startsWith("Synced ")) << accepted.output.toStdString();
     EXPECT_EQ(marked(DBManager::getTaskList()), QStringList());
-    EXPECT_EQ(quenby({"--restore-sync-deletions"}).output.section(u'\n', 0, 0),
+    EXPECT_EQ(runQuenby({"--restore-sync-deletions"}).output.section(u'\n', 0, 0),
               "Brought back 6 tasks removed by sync");
     EXPECT_EQ(marked(DBManager::getTaskList()), all);
     EXPECT_EQ(server.listed().size(), 6u);
